@@ -1,6 +1,8 @@
 // The calibration check below its window: station settings, the gate over settling sequences, the
-// decision rule, the records on SQLite and PostgreSQL, the certificate.
+// decision rule, the records on SQLite and PostgreSQL (as their owner and as a station's role),
+// their URLs, the certificate.
 #include "check/certificate.h"
+#include "check/databaseurl.h"
 #include "support/testdatabase.h"
 #include "support/trendsamples.h"
 
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -125,9 +128,51 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// What of a check the records hold, as "checks,points,result", from the check itself and from the
+// database: the two must agree.
+QString held(const Check &c)
+{
+    const auto points = std::count_if(c.points.cbegin(), c.points.cend(),
+                                      [](const CheckPoint &point) { return point.stored(); });
+    return QString("%1,%2,%3")
+        .arg(int(c.stored()))
+        .arg(points)
+        .arg(c.stored() ? CheckText::result(c.storedResult) : QString());
+}
+const QString Held =
+    "SELECT (SELECT COUNT(*) FROM checks), (SELECT COUNT(*) FROM points), MAX(result) FROM checks";
+
+QString describe(const DatabaseUrl &url)
+{
+    QStringList parameters;
+    for (const auto &[key, value] : url.parameters)
+        parameters << key + '=' + value;
+    return QStringList {url.user,     url.password,        url.host, QString::number(url.port),
+                        url.database, parameters.join(',')}
+        .join('|');
+}
+
+// A check of 20 points, its first the case where the mean's rounding decides: a long one, for a
+// certificate of two pages.
+Check longCheck()
+{
+    Check check = sampleCheck("  Bench 2 ", QDateTime(QDate(2026, 12, 8), QTime(8, 5, 7), Qt::UTC));
+    check.id = 123;
+    check.settings.tolerance = {0.3, 2.0};
+    GateState gate;
+    gate.quantities[0].statistics = {120, 0, 0, 0, -39.6795, 0.012, -0.01};
+    gate.quantities[1].statistics = {120, 0, 0, 0, 75.2, 0.08, 0.02};
+    check.points.prepend(Decision::point(gate, {-39.98, 75.0}, check.settings.tolerance));
+    while (check.points.size() < 20)
+        check.points << check.points[1];
+    check.result = check.decision();
+    return check;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Sequence)
+Q_DECLARE_METATYPE(CheckEngine::AfterPoint)
 
 class TestCheck : public QObject
 {
@@ -217,6 +262,10 @@ private slots:
         QTest::newRow("a thousandth below") << 23.149 << 23.45 << 0.3 << -0.301 << false;
         QTest::newRow("to thousandths") << 45.0004 << 45.0 << 0.0 << 0.0 << true;
         QTest::newRow("no readings") << double(No) << 23.45 << 0.3 << double(No) << false;
+        // The printed mean minus the printed reference, where rounding their difference would
+        // say otherwise: 0.3005 prints as 0.300, -39.6795 as -39.679.
+        QTest::newRow("printed half below") << 0.3005 << 0.0 << 0.3 << 0.3 << true;
+        QTest::newRow("printed half above") << -39.6795 << -39.98 << 0.3 << 0.301 << false;
     }
 
     void decision()
@@ -255,17 +304,14 @@ private slots:
         RecordStore station(db.url());
         const QDateTime nine(QDate(2026, 12, 7), QTime(9, 0, 0, 125));
         Check first = sampleCheck("Bench 1", nine);
-        QVERIFY2(station.addCheck(first), qPrintable(station.errorString()));
-        for (CheckPoint &point : first.points)
-            QVERIFY(station.addPoint(first, point));
         first.result = first.decision();
         first.finishedAt = nine.addSecs(600);
-        QVERIFY(station.storeResult(first));
+        QVERIFY2(station.store(first), qPrintable(station.errorString()));
         Check second = sampleCheck("Bench 2", nine.addSecs(3600));
         second.transmitter.serialNumber = "261206033416";
         Check third = sampleCheck("Bench 2", nine.addSecs(7200));
         third.points.clear();
-        QVERIFY(station.addCheck(second) && station.addCheck(third));
+        QVERIFY(station.store(second) && station.store(third));
 
         RecordStore other(db.url());
         QList<Check> history;
@@ -277,33 +323,67 @@ private slots:
              {std::pair {&history[0], &third}, {&history[1], &first}})
             QVERIFY(other.load(*listed) && describe(*listed) == describe(*written));
         QCOMPARE(first.result, Check::Result::Fail); // humidity of the first point is 1.6 off
+        QCOMPARE(held(first), "1,2,fail");
         QVERIFY(!db.firstRow("SELECT version FROM schema_version").isEmpty());
     }
 
-    void refusedWrite_data() { backends(); }
-    // A database that refuses the points: the user is told once, the points stay, marked not
-    // stored, no new check begins, and storing again gets everything in.
-    void refusedWrite()
+    void oneUnit_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("before"); // points stored before the refusal
+        QTest::addColumn<CheckEngine::AfterPoint>("after");
+        QTest::addColumn<QString>("refused"); // "INSERT points", "UPDATE checks"
+        QTest::addColumn<QString>("held"); // as held() gives it, while refused
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored"); // once allowed again
+        const auto row = [](const char *name, int before, CheckEngine::AfterPoint after,
+                            const char *refused, const char *held, const char *message,
+                            const char *stored) {
+            for (const QString backend : {"sqlite", "postgresql"})
+                QTest::addRow("%s, %s", qPrintable(backend), name)
+                    << backend << before << after << refused << held << message << stored;
+        };
+        const auto open = CheckEngine::AfterPoint::KeepOpen;
+        const auto finish = CheckEngine::AfterPoint::Finish;
+        const char *nothing = "Nothing of the check was stored. ";
+        const char *one = "The check is stored with its first 1 point(s), not what followed. ";
+        row("its first point", 0, open, "INSERT points", "0,0,", nothing, "1,1,open");
+        row("a point with its result", 0, finish, "UPDATE checks", "0,0,", nothing, "1,1,pass");
+        row("a later point", 1, open, "INSERT points", "1,1,open", one, "1,2,open");
+        row("a later point with its result", 1, finish, "UPDATE checks", "1,1,open", one,
+            "1,2,pass");
+    }
+
+    // What belongs together is stored together: a refusal leaves the records and the check as they
+    // were, says what the records hold, is told once, and keeps a new check from beginning; storing
+    // again gets it all in.
+    void oneUnit()
     {
         TR451_TEST_DATABASE(db);
+        QFETCH(int, before);
+        QFETCH(CheckEngine::AfterPoint, after);
+        QFETCH(QString, refused);
         EngineFixture fixture(db.url());
         CheckEngine &engine = fixture.engine;
         QSignalSpy told(&engine, &CheckEngine::storeFailed);
         feed(fixture.session);
-        const auto take = [&](const QString &reason) {
-            return engine.takePoint(Check::Kind::AsFound, Alone, {23.4, 45.0}, reason);
+        QVERIFY(engine.records().open()); // the tables to refuse
+        const auto take = [&](CheckEngine::AfterPoint then) {
+            return engine.takePoint(Check::Kind::AsFound, Alone, {23.4, 45.0}, "!", then);
         };
-        QVERIFY(!take("") && take("reference still settling") && engine.allStored());
-        db.exec("ALTER TABLE points RENAME TO points_away");
-        QVERIFY(take("second") && take("third") && engine.finish());
+        QVERIFY(before == 0 || (take(CheckEngine::AfterPoint::KeepOpen) && engine.allStored()));
+        db.refuse(refused.section(' ', 0, 0), refused.section(' ', 1));
+        QVERIFY(take(after) && !engine.storeAgain());
+        QTEST(held(engine.check()), "held");
+        QTEST(db.firstRow(Held), "held");
+        QFETCH(QString, message);
         QCOMPARE(told.size(), 1);
-        QVERIFY(!engine.check().points[1].stored() && !engine.check().points[2].stored());
-        QVERIFY(!take("a new check") && !engine.storeAgain());
-        db.exec("ALTER TABLE points_away RENAME TO points");
+        QVERIFY2(told[0][0].toString().startsWith(message), qPrintable(told[0][0].toString()));
+        QVERIFY(!engine.canTakePoint(Alone, "a new check") || engine.isOpen());
+        db.allow();
         QVERIFY(engine.storeAgain() && engine.allStored());
+        QTEST(db.firstRow(Held), "stored");
         QCOMPARE(told.size(), 1);
-        QCOMPARE(db.firstRow("SELECT COUNT(*), MAX(early_reason) FROM points"), "3,third");
-        QCOMPARE(db.firstRow("SELECT result FROM checks"), "pass");
     }
 
     void concurrentWriters_data() { backends(); }
@@ -316,9 +396,12 @@ private slots:
         const auto station = [&](const QString &name) {
             RecordStore store(db.url());
             Check check = sampleCheck(name, QDateTime::currentDateTime());
-            failures += !store.addCheck(check);
-            for (int i = 0; i < Points; ++i)
-                failures += !store.addPoint(check, check.points[i % 2]);
+            const QList<CheckPoint> taken = check.points;
+            check.points.clear();
+            for (int i = 0; i < Points; ++i) {
+                check.points << taken[i % 2];
+                failures += !store.store(check);
+            }
         };
         std::thread one(station, QStringLiteral("Bench 1")),
             two(station, QStringLiteral("Bench 2"));
@@ -326,6 +409,103 @@ private slots:
         QCOMPARE(failures.load(), 0);
         QCOMPARE(db.firstRow("SELECT COUNT(*), COUNT(DISTINCT check_id) FROM points"),
                  QString::number(2 * Points) + ",2");
+    }
+
+    void url_data()
+    {
+        QTest::addColumn<QString>("text");
+        // user|password|host|port|database|parameters, or a part of why not
+        QTest::addColumn<QString>("parts");
+        QTest::addColumn<QString>("shown");
+        const auto row = [](const char *name, const char *text, const char *parts,
+                            const char *shown) {
+            QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(parts)
+                                << QString::fromUtf8(shown);
+        };
+        row("user and password", "postgresql://station:s3cret@db.example:5432/calibration",
+            "station|s3cret|db.example|5432|calibration|",
+            "postgresql://station@db.example:5432/calibration");
+        row("user alone, short scheme", "postgres://station@db.example/calibration",
+            "station||db.example|-1|calibration|", "postgresql://station@db.example/calibration");
+        row("escaped @ / ? in the password", "postgresql://station:s3cret%40a%2Fb%3F@db/cal",
+            "station|s3cret@a/b?|db|-1|cal|", "postgresql://station@db/cal");
+        row("socket in the query", "postgresql:///calibration?host=/var/run/postgresql",
+            "||/var/run/postgresql|-1|calibration|",
+            "postgresql:///calibration?host=/var/run/postgresql");
+        row("socket as an escaped host", "postgresql://%2Ftmp%2Fpg/cal", "||/tmp/pg|-1|cal|",
+            "postgresql:///cal?host=/tmp/pg");
+        row("password and parameters in the query",
+            "postgresql://db/cal?user=station&password=s3cret&sslmode=require&port=6543",
+            "station|s3cret|db|6543|cal|sslmode=require",
+            "postgresql://station@db:6543/cal?sslmode=require");
+        row("IPv6 host", "postgresql://station@[2001:db8::1]:5433/cal",
+            "station||2001:db8::1|5433|cal|", "postgresql://station@[2001:db8::1]:5433/cal");
+        row("no database", "postgresql://db.example", "||db.example|-1||",
+            "postgresql://db.example");
+        row("a name to escape", "postgresql://db/cal?application_name=bench%202",
+            "||db|-1|cal|application_name=bench 2",
+            "postgresql://db/cal?application_name=bench%202");
+        const char *invalid = "postgresql://\u2026";
+        row("unescaped @ in the password", "postgresql://station:s3c@ret@db/cal",
+            "more than one '@'", invalid);
+        row("unescaped / in the password", "postgresql://station:s3c/ret@db/cal",
+            "the port is not a number", invalid);
+        row("port out of range", "postgresql://db:65536/cal", "the port is not a number", invalid);
+        row("IPv6 without its bracket", "postgresql://[::1/cal", "IPv6", invalid);
+        row("a lone %", "postgresql://station:s3cret%@db/cal", "'%'", invalid);
+        row("a query without =", "postgresql://db/cal?s3cret", "name=value", invalid);
+        row("a ';' the driver cannot pass", "postgresql://db/cal?options=-c%20a=b;s3cret", "';'",
+            invalid);
+        row("not a URL: an SQLite file", "postgresql:/records.sqlite", "postgresql://",
+            "postgresql:/records.sqlite");
+    }
+
+    // URLs read as libpq reads them, and never shown with a password; one that is not valid is
+    // refused by the records and by the station's setting.
+    void url()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, parts);
+        QString why;
+        const std::optional<DatabaseUrl> url = DatabaseUrl::parse(text, &why);
+        const QString read = url ? describe(*url) : why;
+        QVERIFY2(url ? read == parts : read.contains(parts), qPrintable(read));
+        RecordStore records(text);
+        QTEST(records.location(), "shown");
+        StationSettings station;
+        QCOMPARE(station.set("database", text, &why), bool(url) || !DatabaseUrl::isPostgres(text));
+        if (!url && DatabaseUrl::isPostgres(text)) {
+            QVERIFY(!records.open());
+            QVERIFY2(records.errorString().contains(parts), qPrintable(records.errorString()));
+            QVERIFY(!why.contains("s3") && !records.errorString().contains("s3"));
+        }
+    }
+
+    void ordinaryRole()
+    {
+        TestDatabase db("postgresql");
+        if (db.url().isEmpty())
+            QSKIP(qPrintable(db.why()));
+        // On a new database the role can do nothing, and says why.
+        const QString url = db.stationUrl();
+        RecordStore refused(url);
+        QVERIFY(!refused.open());
+        QString why;
+        const QString role = DatabaseUrl::parse(url, &why).value_or(DatabaseUrl()).user;
+        QVERIFY2(refused.errorString().startsWith("The role " + role + " may not create"),
+                 qPrintable(refused.errorString()));
+        QCOMPARE(db.firstRow("SELECT to_regclass('schema_version') IS NULL"), "true");
+        // Once the owner made the schema, the role stores a check whole and reads it back. It may
+        // create nothing, so nothing tried to; and its server notices stay off stderr.
+        QVERIFY(RecordStore(db.url()).open());
+        EngineFixture station(db.stationUrl());
+        feed(station.session);
+        QVERIFY(station.engine.takePoint(Check::Kind::AsFound, Alone, {23.4, 45.0}, "!",
+                                         CheckEngine::AfterPoint::Finish));
+        QVERIFY2(station.engine.allStored(), qPrintable(station.engine.records().errorString()));
+        QList<Check> history;
+        QVERIFY(station.engine.records().history(Serial, &history) && history.size() == 1);
+        QCOMPARE(db.firstRow("SHOW client_min_messages"), "warning");
     }
 
     void killedAfterPoint_data()
@@ -381,47 +561,132 @@ private slots:
         std::raise(SIGKILL);
     }
 
+    void identification_data()
+    {
+        QTest::addColumn<QString>("station");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "Bench 2" << qint64(123) << "BENCH-2-000123";
+        QTest::newRow("accents and signs")
+            << " Bänch #3 / Øst " << qint64(7) << "BANCH-3-ST-000007";
+        QTest::newRow("cut at a dash")
+            << "Calibrations-laboratory bench" << qint64(5) << "CALIBRATIONS-LABORATORY-000005";
+        QTest::newRow("no Latin letters") << "工位" << qint64(1234567) << "CHECK-1234567";
+        QTest::newRow("empty") << "" << qint64(1) << "CHECK-000001";
+        QTest::newRow("not stored") << "Bench 2" << qint64(0) << "";
+    }
+
+    void identification()
+    {
+        QFETCH(QString, station);
+        Check check;
+        check.settings.station = station;
+        QFETCH(qint64, id);
+        check.id = id;
+        QTEST(Certificate::identification(check), "expected");
+    }
+
+    void timeText_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("UTC") << QByteArray("UTC") << "2026-12-08 08:05:07 +00:00";
+        QTest::newRow("east, by minutes")
+            << QByteArray("Asia/Kathmandu") << "2026-12-08 13:50:07 +05:45";
+    }
+
+    void timeText()
+    {
+        QFETCH(QByteArray, zone);
+        const QByteArray was = qgetenv("TZ");
+        qputenv("TZ", zone);
+        const QString text =
+            Certificate::timeText(QDateTime(QDate(2026, 12, 8), QTime(8, 5, 7), Qt::UTC));
+        qputenv("TZ", was);
+        QTEST(text, "expected");
+    }
+
     void certificate_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("fail");
         QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("page");
         QTest::newRow("English") << QString() << "Calibration check certificate"
-                                 << "Overall result: Fail";
+                                 << "Fail"
+                                 << "Overall result: Fail"
+                                 << "Certificate BENCH-2-000123, page %1 of %2";
         QTest::newRow("Chinese") << "Chinese" << QString::fromUtf8("校准核查证书")
-                                 << QString::fromUtf8("总体结果：不合格");
+                                 << QString::fromUtf8("不合格")
+                                 << QString::fromUtf8("总体结果：不合格")
+                                 << QString::fromUtf8("证书 BENCH-2-000123，第 %1 页，共 %2 页");
     }
 
-    // An A4 PDF with the serial number, the points and the result, in the tool's language.
+    // An A4 PDF in the tool's language, written under a system locale with digits of its own and a
+    // time zone behind UTC by hours and minutes: the number on every page, times in ISO 8601 with
+    // their offset and ASCII digits, and a row whose error is its printed mean minus its printed
+    // reference.
     void certificate()
     {
-        QFETCH(QString, language);
-        QFETCH(QString, title);
-        QFETCH(QString, result);
-        QTranslator translator;
-        if (!language.isEmpty()) {
-            QVERIFY(translator.load(qEnvironmentVariable("TR451_BINARY_DIR") + "/Qm/" + language));
-            QCoreApplication::installTranslator(&translator);
-        }
-        Check check = sampleCheck("Bench 1", QDateTime::currentDateTime());
-        check.result = check.decision();
-        const QString file = home.filePath("certificate.pdf");
-        QString error;
-        QVERIFY(Certificate::write(check, file, &error));
-        QCoreApplication::removeTranslator(&translator);
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext and pdfinfo (Debian: poppler-utils) are not installed");
+        QFETCH(QString, language);
+        QFETCH(QString, fail);
+        const QString file = home.filePath("certificate.pdf");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LC_ALL", "ar_EG.UTF-8");
+        environment.insert("TZ", "America/St_Johns");
+        environment.insert("TR451_CERTIFICATE", file);
+        environment.insert("TR451_CERTIFICATE_LANGUAGE", language);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {"writeCertificate"});
+        QVERIFY(child.waitForFinished(20000) && child.exitCode() == 0);
         const QRegularExpression a4(R"(Page size: +595[.0-9]* x 84[12][.0-9]* pts \(A4\))");
         QVERIFY(run("pdfinfo", {file}).contains(a4));
         // Compared as plain characters without spaces: the PDF has ligatures and breaks lines.
         const auto plain = [](const QString &text) {
             return text.normalized(QString::NormalizationForm_KC).remove(QRegularExpression("\\s"));
         };
-        const QString text = plain(run("pdftotext", {file, "-"}));
-        for (const QString &expected : {Serial, title, QString("CAL-2026-0142"), QString("23.451"),
-                                        QString("1.600"), QString("chamber door opened"), result})
+        QStringList pages = run("pdftotext", {file, "-"}).split('\f');
+        pages.removeLast(); // after the last page's form feed
+        QVERIFY(pages.size() >= 2);
+        QFETCH(QString, page);
+        for (int p = 0; p < pages.size(); ++p) {
+            const QString footer = plain(page.arg(p + 1).arg(pages.size()));
+            QVERIFY2(plain(pages[p]).contains(footer), qPrintable(footer));
+        }
+        const QString text = plain(pages.join(""));
+        QFETCH(QString, title);
+        QFETCH(QString, result);
+        for (const QString &expected :
+             {Serial, title, QString("CAL-2026-0142"), QString("2026-12-08 04:35:07 -03:30"),
+              "-39.980 -39.679 0.012 -0.010 0.301 120 " + fail, QString("chamber door opened"),
+              result})
             QVERIFY2(text.contains(plain(expected)), qPrintable(expected + " in " + text));
-        QVERIFY(!Certificate::write(check, home.filePath("no/such/certificate.pdf"), &error));
+
+        QString error;
+        QVERIFY(!Certificate::write(longCheck(), home.filePath("no/such/certificate.pdf"), &error));
+        Check unstored = longCheck();
+        unstored.id = 0;
+        QVERIFY(!Certificate::write(unstored, file, &error) && error.contains("not stored"));
+    }
+
+    // The child of certificate.
+    void writeCertificate()
+    {
+        const QString file = qEnvironmentVariable("TR451_CERTIFICATE");
+        if (file.isEmpty())
+            QSKIP("the child of certificate");
+        QTranslator translator;
+        const QString language = qEnvironmentVariable("TR451_CERTIFICATE_LANGUAGE");
+        if (!language.isEmpty()) {
+            QVERIFY(translator.load(qEnvironmentVariable("TR451_BINARY_DIR") + "/Qm/" + language));
+            QCoreApplication::installTranslator(&translator);
+        }
+        QString error;
+        QVERIFY2(Certificate::write(longCheck(), file, &error), qPrintable(error));
     }
 
 private:

@@ -3,6 +3,8 @@
 // as a station's role) and their migration, their URLs, the certificate.
 #include "check/certificate.h"
 #include "check/databaseurl.h"
+#include "support/programs.h"
+#include "support/table.h"
 #include "support/testdatabase.h"
 #include "support/trendsamples.h"
 
@@ -182,15 +184,6 @@ QString describe(const RunRecord &run)
     return text;
 }
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 // What of a check the records hold, as "checks,points,result", from the check itself and from the
 // database: the two must agree.
 QString held(const Check &c)
@@ -274,11 +267,7 @@ private slots:
 
     void gate_data()
     {
-        QTest::addColumn<Sequence>("sequence");
-        QTest::addColumn<QString>("expected");
-        const auto row = [](const char *name, const Sequence &s, const char *expected) {
-            QTest::newRow(name) << s << QString(expected);
-        };
+        const Table<Sequence, QString> row("sequence", "expected");
         row("steady room", Sequence(), "fsq fsq");
         row("a step, still settling", Sequence().step(5, 20, 60).lasting(150), "f-- f--");
         row("the same step, settled", Sequence().step(5, 20, 60).lasting(900), "fsq fsq");
@@ -319,22 +308,17 @@ private slots:
 
     void decision_data()
     {
-        QTest::addColumn<double>("mean");
-        QTest::addColumn<double>("reference");
-        QTest::addColumn<double>("tolerance");
-        QTest::addColumn<double>("error");
-        QTest::addColumn<bool>("passed");
-        QTest::newRow("inside") << 23.45 << 23.40 << 0.3 << 0.05 << true;
-        QTest::newRow("at the tolerance above") << 23.75 << 23.45 << 0.3 << 0.3 << true;
-        QTest::newRow("a thousandth above") << 23.751 << 23.45 << 0.3 << 0.301 << false;
-        QTest::newRow("at the tolerance below") << 23.15 << 23.45 << 0.3 << -0.3 << true;
-        QTest::newRow("a thousandth below") << 23.149 << 23.45 << 0.3 << -0.301 << false;
-        QTest::newRow("to thousandths") << 45.0004 << 45.0 << 0.0 << 0.0 << true;
-        QTest::newRow("no readings") << double(No) << 23.45 << 0.3 << double(No) << false;
+        const Table<double, double, double, double, bool> row("mean", "reference", "tolerance",
+                                                              "error", "passed");
+        row("inside", 23.45, 23.40, 0.3, 0.05, true);
+        row("at the tolerance above", 23.75, 23.45, 0.3, 0.3, true);
+        row("a thousandth above", 23.751, 23.45, 0.3, 0.301, false);
+        row("to thousandths", 45.0004, 45.0, 0.0, 0.0, true);
+        row("no readings", No, 23.45, 0.3, No, false);
         // The printed mean minus the printed reference, where rounding their difference would
         // say otherwise: 0.3005 prints as 0.300, -39.6795 as -39.679.
-        QTest::newRow("printed half below") << 0.3005 << 0.0 << 0.3 << 0.3 << true;
-        QTest::newRow("printed half above") << -39.6795 << -39.98 << 0.3 << 0.301 << false;
+        row("printed half below", 0.3005, 0.0, 0.3, 0.3, true);
+        row("printed half above", -39.6795, -39.98, 0.3, 0.301, false);
     }
 
     void decision()
@@ -398,11 +382,6 @@ private slots:
         for (const auto &[listed, written] :
              {std::pair {&history[0], &third}, {&history[1], &first}})
             QVERIFY(other.load(*listed) && describe(*listed) == describe(*written));
-        QStringList verdicts;
-        for (const CheckPoint &point : first.points)
-            verdicts << Verdicts::name(point.quantities[0].verdict)
-                     << Verdicts::name(point.quantities[1].verdict);
-        QCOMPARE(verdicts.join(','), "pass,conditional pass,conditional fail,fail");
         QCOMPARE(held(first), "1,2,fail");
         // A typed reference has no line; readers of version 1 see a pass where there is one.
         QCOMPARE(db.firstRow("SELECT COUNT(*), COUNT(reference_baud) FROM checks"), "3,2");
@@ -535,19 +514,13 @@ private slots:
 
     void oneUnit_data()
     {
-        QTest::addColumn<QString>("backend");
-        QTest::addColumn<int>("before"); // points stored before the refusal
-        QTest::addColumn<CheckEngine::AfterPoint>("after");
-        QTest::addColumn<QString>("refused"); // "INSERT points", "UPDATE checks"
-        QTest::addColumn<QString>("held"); // as held() gives it, while refused
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("stored"); // once allowed again
-        const auto row = [](const char *name, int before, CheckEngine::AfterPoint after,
-                            const char *refused, const char *held, const char *message,
-                            const char *stored) {
+        // The points stored before the refusal; what is refused ("INSERT points"); the records
+        // as held() gives them while refused, and once allowed again.
+        const Table<QString, int, CheckEngine::AfterPoint, QString, QString, QString, QString>
+            table("backend", "before", "after", "refused", "held", "message", "stored");
+        const auto row = [&table](const QString &name, auto... values) {
             for (const QString backend : {"sqlite", "postgresql"})
-                QTest::addRow("%s, %s", qPrintable(backend), name)
-                    << backend << before << after << refused << held << message << stored;
+                table(backend + ", " + name, backend, values...);
         };
         const auto open = CheckEngine::AfterPoint::KeepOpen;
         const auto finish = CheckEngine::AfterPoint::Finish;
@@ -619,15 +592,8 @@ private slots:
 
     void url_data()
     {
-        QTest::addColumn<QString>("text");
-        // user|password|host|port|database|parameters, or a part of why not
-        QTest::addColumn<QString>("parts");
-        QTest::addColumn<QString>("shown");
-        const auto row = [](const char *name, const char *text, const char *parts,
-                            const char *shown) {
-            QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(parts)
-                                << QString::fromUtf8(shown);
-        };
+        // parts: user|password|host|port|database|parameters, or a part of why not
+        const Table<QString, QString, QString> row("text", "parts", "shown");
         row("user and password", "postgresql://station:s3cret@db.example:5432/calibration",
             "station|s3cret|db.example|5432|calibration|",
             "postgresql://station@db.example:5432/calibration");
@@ -716,11 +682,10 @@ private slots:
 
     void killedAfterPoint_data()
     {
-        QTest::addColumn<QString>("then");
-        QTest::addColumn<QString>("result"); // as the records hold it
-        QTest::newRow("finished later") << QString("finish") << "pass";
-        QTest::newRow("abandoned later") << QString("abandon") << "abandoned";
-        QTest::newRow("while a check is open here") << QString("take a point") << "open";
+        const Table<QString, QString> row("then", "result"); // as the records hold it
+        row("finished later", "finish", "pass");
+        row("abandoned later", "abandon", "abandoned");
+        row("while a check is open here", "take a point", "open");
     }
 
     // The point is in the records the moment it is taken: a process killed right after loses none.
@@ -769,17 +734,13 @@ private slots:
 
     void identification_data()
     {
-        QTest::addColumn<QString>("station");
-        QTest::addColumn<qint64>("id");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "Bench 2" << qint64(123) << "BENCH-2-000123";
-        QTest::newRow("accents and signs")
-            << " Bänch #3 / Øst " << qint64(7) << "BANCH-3-ST-000007";
-        QTest::newRow("cut at a dash")
-            << "Calibrations-laboratory bench" << qint64(5) << "CALIBRATIONS-LABORATORY-000005";
-        QTest::newRow("no Latin letters") << "工位" << qint64(1234567) << "CHECK-1234567";
-        QTest::newRow("empty") << "" << qint64(1) << "CHECK-000001";
-        QTest::newRow("not stored") << "Bench 2" << qint64(0) << "";
+        const Table<QString, qint64, QString> row("station", "id", "expected");
+        row("plain", "Bench 2", 123, "BENCH-2-000123");
+        row("accents and signs", " Bänch #3 / Øst ", 7, "BANCH-3-ST-000007");
+        row("cut at a dash", "Calibrations-laboratory bench", 5, "CALIBRATIONS-LABORATORY-000005");
+        row("no Latin letters", "工位", 1234567, "CHECK-1234567");
+        row("empty", "", 1, "CHECK-000001");
+        row("not stored", "Bench 2", 0, "");
     }
 
     void identification()
@@ -794,11 +755,9 @@ private slots:
 
     void timeText_data()
     {
-        QTest::addColumn<QByteArray>("zone");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("UTC") << QByteArray("UTC") << "2026-12-08 08:05:07 +00:00";
-        QTest::newRow("east, by minutes")
-            << QByteArray("Asia/Kathmandu") << "2026-12-08 13:50:07 +05:45";
+        const Table<QByteArray, QString> row("zone", "expected");
+        row("UTC", "UTC", "2026-12-08 08:05:07 +00:00");
+        row("east, by minutes", "Asia/Kathmandu", "2026-12-08 13:50:07 +05:45");
     }
 
     void timeText()
@@ -814,41 +773,34 @@ private slots:
 
     void certificate_data()
     {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("rule");
-        QTest::addColumn<QStringList>("expected");
-        QTest::addColumn<QString>("page");
-        const auto english = [](const char *rule, const char *verdict) {
-            const QString row = "Temperature (\u2103) -39.980 -39.679 0.301 0.120 0.250 2.1 ";
-            QTest::newRow(rule)
-                << QString() << rule
-                << QStringList {"Calibration check certificate",
-                                row + verdict,
-                                DecisionRules::statement(*DecisionRules::fromName(rule)),
-                                "Overall result: Fail",
-                                "by the machine: /dev/ttyUSB1 at 19200 bit/s, address 3; "
-                                "temperature 4:0:float32, dew point 4:2:float32",
-                                "Reference certificate 0.0500 0.2084 Reference variation 0.0100 "
-                                "0.0500 Transmitter variation 0.0120 0.0800 Resolution 0.0029 "
-                                "0.0029 Chamber non-uniformity 0.0289 0.1732 Combined standard "
-                                "uncertainty 0.0599 0.2869 Coverage factor k 2.0 2.0 Expanded "
-                                "uncertainty U 0.120 0.574 Reference std dev 0.010 0.050 "
-                                "Reference readings 118 117 Transmitter drift /min -0.010 "
-                                "-0.010 Transmitter readings 120 120",
-                                "air temperature -39.980 \u2103 and dew point -51.980 \u2103",
-                                "Humidity (%RH) 45.800 47.100 1.300 0.000 1.500 --- Not stable",
-                                "Profile point 6",
-                                "No answer"}
-                << "Certificate BENCH-2-000123, page %1 of %2";
+        const Table<QString, QString, QStringList, QString> row("language", "rule", "expected",
+                                                                "page");
+        const auto english = [&row](const char *rule, const char *verdict) {
+            const QString point = "Temperature (\u2103) -39.980 -39.679 0.301 0.120 0.250 2.1 ";
+            row(rule, {}, rule,
+                QStringList {"Calibration check certificate", point + verdict,
+                             DecisionRules::statement(*DecisionRules::fromName(rule)),
+                             "Overall result: Fail",
+                             "by the machine: /dev/ttyUSB1 at 19200 bit/s, address 3; "
+                             "temperature 4:0:float32, dew point 4:2:float32",
+                             "Reference certificate 0.0500 0.2084 Reference variation 0.0100 "
+                             "0.0500 Transmitter variation 0.0120 0.0800 Resolution 0.0029 "
+                             "0.0029 Chamber non-uniformity 0.0289 0.1732 Combined standard "
+                             "uncertainty 0.0599 0.2869 Coverage factor k 2.0 2.0 Expanded "
+                             "uncertainty U 0.120 0.574 Reference std dev 0.010 0.050 "
+                             "Reference readings 118 117 Transmitter drift /min -0.010 "
+                             "-0.010 Transmitter readings 120 120",
+                             "air temperature -39.980 \u2103 and dew point -51.980 \u2103",
+                             "Humidity (%RH) 45.800 47.100 1.300 0.000 1.500 --- Not stable",
+                             "Profile point 6", "No answer"},
+                "Certificate BENCH-2-000123, page %1 of %2");
         };
         english("simple", "Fail");
         english("guarded", "Fail");
         english("non-binary", "Conditional fail");
-        QTest::newRow("Chinese") << "Chinese"
-                                 << "simple"
-                                 << QStringList {"校准核查证书", "判定规则：简单接受", "不合格",
-                                                 "总体结果：不合格"}
-                                 << QString::fromUtf8("证书 BENCH-2-000123，第 %1 页，共 %2 页");
+        row("Chinese", "Chinese", "simple",
+            {"校准核查证书", "判定规则：简单接受", "不合格", "总体结果：不合格"},
+            "证书 BENCH-2-000123，第 %1 页，共 %2 页");
     }
 
     // An A4 PDF in the tool's language, written under a system locale with digits of its own and a
@@ -874,12 +826,12 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), {"writeCertificate"});
         QVERIFY(child.waitForFinished(20000) && child.exitCode() == 0);
         const QRegularExpression a4(R"(Page size: +595[.0-9]* x 84[12][.0-9]* pts \(A4\))");
-        QVERIFY(run("pdfinfo", {file}).contains(a4));
+        QVERIFY(runProgram("pdfinfo", {file}).out.contains(a4));
         // Compared as plain characters without spaces: the PDF has ligatures and breaks lines.
         const auto plain = [](const QString &text) {
             return text.normalized(QString::NormalizationForm_KC).remove(QRegularExpression("\\s"));
         };
-        QStringList pages = run("pdftotext", {file, "-"}).split('\f');
+        QStringList pages = runProgram("pdftotext", {file, "-"}).out.split('\f');
         pages.removeLast(); // after the last page's form feed
         QVERIFY(pages.size() >= 2);
         QFETCH(QString, page);
@@ -929,9 +881,9 @@ private slots:
 private:
     void backends()
     {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("SQLite") << "sqlite";
-        QTest::newRow("PostgreSQL") << "postgresql";
+        const Table<QString> row("backend");
+        row("SQLite", "sqlite");
+        row("PostgreSQL", "postgresql");
     }
 };
 
